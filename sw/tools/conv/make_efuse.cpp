@@ -14,6 +14,9 @@
 #include <cstring>
 #include <unistd.h>
 
+// A run converts WORDS words at most, each into a bit line of BITS digits and a line feed.
+enum { WORDS = 32, BITS = 32, LINE = BITS + 1 };
+
 // Reports a failure with the error's own text, or with one of ours, and ends the run.
 [[noreturn]] static void fail(const char *tag, int error)
 {
@@ -48,12 +51,12 @@
 // A file read through its descriptor a block at a time: a run reads a few hundred bytes, and a
 // stream's machinery would cost more than the conversion. Its end, or a read that fails, ends
 // it for good: a terminal isn't asked twice, and a failed read is never taken for the end.
-// error tells why it can't be read on: the read's error, or that of a word.
 struct reader {
-    int fd;
-    int size, next;
-    bool ended;
-    int error;
+    int fd = -1;
+    int size = 0, next = 0;
+    bool ended = false;
+    int error = 0;       // the failed read's
+    bool glued = false;  // the last word ended at text that isn't white space
     char block[4096];
 };
 
@@ -74,6 +77,14 @@ static int nextbyte(struct reader *r)
     return (unsigned char)r->block[r->next++];
 }
 
+// Reads the file again from its start; false, with errno set, where it can't.
+static bool restart(struct reader *r)
+{
+    r->size = r->next = 0;
+    r->ended = false;
+    return lseek(r->fd, 0, SEEK_SET) == 0;
+}
+
 // The word list is plain ASCII whatever the locale: white space is blank, tab,
 // line feed, vertical tab, form feed or carriage return.
 static bool iswhite(int c)
@@ -86,19 +97,23 @@ static int hexdigit(int c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    c |= 0x20;  // 'A' to 'F' become 'a' to 'f', and no other byte does
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
 // Reads one word as a "%x\n" scan would (white space, optional sign, optional 0x or 0X,
 // hexadecimal digits), but refuses what such a scan would cut short or misread. Returns 1 with
-// the word in data; 0, with r->error EINVAL (not a word) or ERANGE (doesn't fit in 32 bits); EOF
-// at the list's end, or where it can't be read, which r->error then tells.
-static int readword(struct reader *r, uint32_t *data)
+// the word in data; 0 for a token that is no word, with why EINVAL, or ERANGE where it doesn't
+// fit in 32 bits; EOF at the list's end, or where it can't be read, which r->error then tells.
+static int readword(struct reader *r, uint32_t *data, int *why)
 {
+    // Only white space separates words, after the 32nd too: 0x100+0x4 may have been meant as
+    // 0x104, and 8000000O (the letter O typed for a zero) as 80000000. The word before the glued
+    // text converts, and the scan of that text fails.
+    if (r->glued) {
+        *why = EINVAL;
+        return 0;
+    }
     int c;
     do
         c = nextbyte(r);
@@ -109,7 +124,7 @@ static int readword(struct reader *r, uint32_t *data)
     bool negative = c == '-', sign = c == '-' || c == '+', prefix = false;
     if (sign)
         c = nextbyte(r);
-    int digits = 0;  // leading zeros included, counted up to 33
+    int digits = 0;  // leading zeros included, counted up to BITS + 1
     if (c == '0') {
         c = nextbyte(r);
         prefix = c == 'x' || c == 'X';
@@ -125,26 +140,22 @@ static int readword(struct reader *r, uint32_t *data)
         wide = wide || value > 0x0fffffff;
         value = value << 4 | digit;
         binary = binary && digit < 2;
-        digits += digits < 33;
+        digits += digits <= BITS;
     }
     if (r->error != 0)
         return EOF;
     // A line of a bit map, 32 digits 0 and 1, would convert into another line where 24 of them
     // are leading zeros: a bit map that doesn't pass for one as a whole (33 lines, a blank line
     // between lines, its last line end lost, or from a pipe) is refused at its first line.
-    if (digits == 0 || (digits == 32 && binary && !sign && !prefix)) {
-        r->error = EINVAL;
+    if (digits == 0 || (digits == BITS && binary && !sign && !prefix)) {
+        *why = EINVAL;
         return 0;
     }
     if (wide || (negative && value != 0)) {
-        r->error = ERANGE;
+        *why = ERANGE;
         return 0;
     }
-    // Only white space separates words, after the 32nd too: 0x100+0x4 may have been meant as
-    // 0x104, and 8000000O (the letter O typed for a zero) as 80000000. The word before the glued
-    // text converts, and the run stops there rather than read on.
-    if (c != EOF && !iswhite(c))
-        r->error = EINVAL;
+    r->glued = c != EOF && !iswhite(c);
     *data = value;
     return 1;
 }
@@ -157,8 +168,8 @@ enum { NOT_BIT_MAP = -1 };
 static int bitlines(struct reader *r)
 {
     int lines = 0, c = nextbyte(r);
-    for (; lines < 32 && c != EOF && !iswhite(c); lines++) {
-        for (int j = 0; j < 32; j++, c = nextbyte(r))
+    for (; lines < WORDS && c != EOF && !iswhite(c); lines++) {
+        for (int j = 0; j < BITS; j++, c = nextbyte(r))
             if (c != '0' && c != '1')
                 return NOT_BIT_MAP;
         if (c == '\r')
@@ -172,40 +183,44 @@ static int bitlines(struct reader *r)
     return c == EOF ? lines : NOT_BIT_MAP;
 }
 
-// Opens the word list and decides on what the open reached. A bit map given as the word list
-// (the arguments swapped) would read as words of digits 0 and 1 and convert into another: a file
-// is read ahead to tell, before the bit map is touched, then read again from its start. A pipe
-// or a device is not read ahead: its writer may wait for the bit map.
-static void openinfile(const argchar *infilename, struct reader *infile, struct place *in)
-{
-    infile->fd = openlist(infilename);
-    if (infile->fd < 0 || !identify(infile->fd, infilename, in))
-        fail("open 1", errno);
-    if (in->kind == DIRECTORY)
-        fail("open 1", EISDIR);
-    if (in->kind == DEVICE_NAME)
-        refuse("open 1", "name is reserved for a device");
-    if (in->kind == OTHER)
-        refuse("open 1", "not a file, a device or a pipe");
-    if (in->kind != REGULAR)
-        return;
-    int lines = bitlines(infile);
-    if (infile->error != 0)
-        failscan(EOF, infile->error);
-    if (lines > 0)
-        refuse("open 1", "word list is a bit map");
-    if (lseek(infile->fd, 0, SEEK_SET) != 0)
-        fail("open 1", errno);
-    infile->size = infile->next = 0;
-    infile->ended = false;
-}
-
 // One pipe or FIFO as both would hang the run, which holds its writing end, or feed it its own
 // bit lines as words; one regular file would be emptied before it is read.
 static bool samefile(const struct place *a, const struct place *b)
 {
     return (a->kind == REGULAR || a->kind == PIPE) && a->kind == b->kind &&
            a->volume == b->volume && a->index == b->index;
+}
+
+// Opens the word list and tells what the open reached. A bit map given as the word list (the
+// arguments swapped) would read as words of digits 0 and 1 and convert into another: a file is
+// read ahead to tell, before the bit map is touched, then read again from its start. A pipe or
+// a device is not read ahead: its writer may wait for the bit map.
+static struct place openinfile(const argchar *infilename, struct reader *infile)
+{
+    struct place in, err;
+    infile->fd = openlist(infilename);
+    if (infile->fd < 0 || !identify(infile->fd, infilename, &in))
+        fail("open 1", errno);
+    // Standard error into the list itself (2>> words.txt, or the list's own pipe) would feed the
+    // echo back as words, and any message would land in the list: the run ends without a word.
+    if (identify(2, nullptr, &err) && samefile(&err, &in))
+        exit(1);
+    if (in.kind == DIRECTORY)
+        fail("open 1", EISDIR);
+    if (in.kind == DEVICE_NAME)
+        refuse("open 1", "name is reserved for a device");
+    if (in.kind == OTHER)
+        refuse("open 1", "not a file, a device or a pipe");
+    if (in.kind != REGULAR)
+        return in;
+    int lines = bitlines(infile);
+    if (infile->error != 0)
+        failscan(EOF, infile->error);
+    if (lines > 0)
+        refuse("open 1", "word list is a bit map");
+    if (!restart(infile))
+        fail("open 1", errno);
+    return in;
 }
 
 // Opens the bit map once, and decides on what that open reached. A file is locked from then
@@ -230,7 +245,7 @@ static int openoutfile(const argchar *outfilename, const struct place *in)
         return fd;
     if (!lockmap(fd))
         refuse("open 2", "bit map is in use by another run");
-    static struct reader old;
+    struct reader old;
     old.fd = fd;
     int lines = bitlines(&old);
     if (old.error != 0)
@@ -242,19 +257,24 @@ static int openoutfile(const argchar *outfilename, const struct place *in)
     return fd;
 }
 
-// The echo line "%08x\n" and the bit line of a word, formatted a hexadecimal digit at a time:
-// printf's machinery would cost more than all the rest of the conversion.
-static void format(uint32_t data, char echo[9], char line[33])
+// Echoes a word, "%08x\n", and makes its bit line, a hexadecimal digit at a time: printf's
+// machinery would cost more than all the rest of the conversion.
+static void convert(uint32_t data, char line[LINE])
 {
-    static const char bits[] = "0000" "0001" "0010" "0011" "0100" "0101" "0110" "0111"
-                               "1000" "1001" "1010" "1011" "1100" "1101" "1110" "1111";
-    for (int j = 28; j >= 0; j -= 4) {
+    const char *bits = "0000" "0001" "0010" "0011" "0100" "0101" "0110" "0111"
+                       "1000" "1001" "1010" "1011" "1100" "1101" "1110" "1111";
+    char echo[9];
+    for (int j = BITS - 4; j >= 0; j -= 4) {
         uint32_t digit = data >> j & 15;
-        echo[(28 - j) / 4] = "0123456789abcdef"[digit];
-        memcpy(line + 28 - j, bits + 4 * digit, 4);
+        echo[(BITS - 4 - j) / 4] = "0123456789abcdef"[digit];
+        memcpy(line + BITS - 4 - j, bits + 4 * digit, 4);
     }
     echo[8] = '\n';
-    line[32] = '\n';
+    line[BITS] = '\n';
+    // The echo is for a person watching: if its reader has gone, the run goes on. The test of
+    // write's result only quiets compilers that ask for it to be used.
+    if (write(2, echo, sizeof echo) < 0)
+        return;
 }
 
 // A write may take part of what it is given; one that takes nothing is a full disk.
@@ -271,34 +291,25 @@ int main(int argc, argchar *argv[])
     if (argc != 3)
         usage(argv[0]);
 
-    const argchar *infilename = argv[1];
-    static struct reader infile;
-    struct place in;
-    openinfile(infilename, &infile, &in);
-
-    const argchar *outfilename = argv[2];
+    const argchar *infilename = argv[1], *outfilename = argv[2];
+    struct reader infile;
+    struct place in = openinfile(infilename, &infile);
     int outfile = openoutfile(outfilename, &in);
 
     // The bit lines wait here, to reach the bit map in one write when the run ends, after the
     // echo line of every word and before any report.
-    static char bitmap[32 * 33];
+    char bitmap[WORDS * LINE];
     uint32_t data;
-    int i, status = 1;
-    for (i = 0; i < 32 && infile.error == 0; i++) {
-        status = readword(&infile, &data);
-        if (status != 1)
-            break;
-        char echo[9];
-        format(data, echo, bitmap + 33 * i);
-        // The echo is for a person watching: if its reader has gone, the run goes on.
-        if (write(2, echo, sizeof echo) < 0)
-            continue;
-    }
+    int i = 0, status = 1, why = 0;
+    // After the last word the run reads no further, but for text glued to it, which fails.
+    while ((i < WORDS || infile.glued) && (status = readword(&infile, &data, &why)) == 1)
+        convert(data, bitmap + LINE * i++);
 
-    writemap(outfile, bitmap, 33 * i);
-    // A word glued to other text converts, and then fails the run as a word that can't.
+    writemap(outfile, bitmap, LINE * i);
+    if (status == 0)
+        failscan(0, why);
     if (infile.error != 0)
-        failscan(status == EOF ? EOF : 0, infile.error);
+        failscan(EOF, infile.error);
     // Some file systems tell of a failed write only when the file is closed.
     if (close(outfile) != 0)
         fail("write 2", errno);

@@ -33,7 +33,8 @@ void startup();
 int openlist(const argchar *name);
 int openmap(const argchar *name);
 
-// Tells what the open fd reached; false, with errno set, where that can't be told.
+// Tells what fd, opened by name or inherited (name null), reached; false, with errno set,
+// where that can't be told.
 bool identify(int fd, const argchar *name, struct place *p);
 
 // Locks the bit map fd for this run; false where another run holds it.

@@ -23,11 +23,18 @@ int openlist(const wchar_t *name)
 }
 
 // Windows opens no console, and some other devices, for reading and writing: where that open
-// fails, the second try reaches a device for writing only, or fails with the same error.
+// fails, a second reaches a device for writing only. A file it reaches is one that another
+// program keeps from being read, which the first open's error tells.
 int openmap(const wchar_t *name)
 {
-    int fd = _wopen(name, _O_RDWR | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
-    return fd >= 0 ? fd : _wopen(name, _O_WRONLY | _O_BINARY);
+    int fd = _wopen(name, _O_RDWR | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE), error = errno;
+    if (fd < 0 && (fd = _wopen(name, _O_WRONLY | _O_BINARY)) >= 0 &&
+        GetFileType((HANDLE)_get_osfhandle(fd)) == FILE_TYPE_DISK) {
+        _close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 // Whether a path is in the device namespace (\\.\COM10, //./NUL, or NT's own \??\NUL) or
@@ -74,7 +81,7 @@ bool identify(int fd, const wchar_t *name, struct place *p)
     BY_HANDLE_FILE_INFORMATION info;
     DWORD type = GetFileType(h);
     if (type == FILE_TYPE_CHAR)
-        p->kind = devicename(name) ? DEVICE : DEVICE_NAME;
+        p->kind = !name || devicename(name) ? DEVICE : DEVICE_NAME;
     else if (type == FILE_TYPE_PIPE)
         p->kind = DEVICE;
     else if (type != FILE_TYPE_DISK)
