@@ -3,8 +3,7 @@
 // What it writes gets burnt into one-time-programmable fuses, so any doubt
 // about a word stops the run with status 1 rather than write a guess.
 
-// read, write, close, lseek and ftruncate are POSIX: strict standard mode hides them unless
-// asked for.
+// read, write, close, lseek and ftruncate are POSIX, which strict standard mode hides.
 #define _POSIX_C_SOURCE 200809L
 #include "port.h"
 #include <cerrno>
@@ -31,15 +30,13 @@ enum { WORDS = 32, BITS = 32, LINE = BITS + 1 };
     exit(1);
 }
 
-// The command as invoked names the program.
 [[noreturn]] static void usage(const argchar *name)
 {
     fprintf(stderr, "usage: " ARG " infile outfile\n", name);
     exit(1);
 }
 
-// A scan of the word list that failed: status 0 for a word that can't be converted, EOF for a
-// list that can't be read.
+// A scan that failed: status 0 for a word that can't be converted, EOF for a list unread.
 [[noreturn]] static void failscan(int status, int error)
 {
     errno = error;
@@ -85,8 +82,7 @@ static bool restart(struct reader *r)
     return lseek(r->fd, 0, SEEK_SET) == 0;
 }
 
-// The word list is plain ASCII whatever the locale: white space is blank, tab,
-// line feed, vertical tab, form feed or carriage return.
+// Plain ASCII whatever the locale: blank, tab, line feed, vertical tab, form feed, return.
 static bool iswhite(int c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -107,9 +103,8 @@ static int hexdigit(int c)
 // fit in 32 bits; EOF at the list's end, or where it can't be read, which r->error then tells.
 static int readword(struct reader *r, uint32_t *data, int *why)
 {
-    // Only white space separates words, after the 32nd too: 0x100+0x4 may have been meant as
-    // 0x104, and 8000000O (the letter O typed for a zero) as 80000000. The word before the glued
-    // text converts, and the scan of that text fails.
+    // Only white space separates words: 0x100+0x4 may have been meant as 0x104, and 8000000O
+    // (O typed for a zero) as 80000000. The word before glued text converts; its scan fails.
     if (r->glued) {
         *why = EINVAL;
         return 0;
@@ -191,10 +186,9 @@ static bool samefile(const struct place *a, const struct place *b)
            a->volume == b->volume && a->index == b->index;
 }
 
-// Opens the word list and tells what the open reached. A bit map given as the word list (the
-// arguments swapped) would read as words of digits 0 and 1 and convert into another: a file is
-// read ahead to tell, before the bit map is touched, then read again from its start. A pipe or
-// a device is not read ahead: its writer may wait for the bit map.
+// Opens the word list and tells what the open reached. A bit map given as the list (arguments
+// swapped) would convert into another: a file is read ahead to tell, before the bit map is
+// touched, then read again. A pipe or a device is not: its writer may wait for the bit map.
 static struct place openinfile(const argchar *infilename, struct reader *infile)
 {
     struct place in, err;
@@ -223,10 +217,9 @@ static struct place openinfile(const argchar *infilename, struct reader *infile)
     return in;
 }
 
-// Opens the bit map once, and decides on what that open reached. A file is locked from then
-// until the run ends, as two runs into one bit map would mix their lines; it is read through
-// the same open to tell whether it is a bit map (most often an existing file that isn't is the
-// word list, the arguments swapped), and only then emptied.
+// Opens the bit map once, and decides on what that open reached. A file is locked until the run
+// ends, as two runs into one would mix their lines, and read through the same open to tell
+// whether it is a bit map (one that isn't is most often the word list), and only then emptied.
 static int openoutfile(const argchar *outfilename, const struct place *in)
 {
     int fd = openmap(outfilename);
@@ -271,8 +264,8 @@ static void convert(uint32_t data, char line[LINE])
     }
     echo[8] = '\n';
     line[BITS] = '\n';
-    // The echo is for a person watching: if its reader has gone, the run goes on. The test of
-    // write's result only quiets compilers that ask for it to be used.
+    // The echo is for a person watching: if its reader has gone, the run goes on (the test only
+    // quiets compilers that ask for write's result to be used).
     if (write(2, echo, sizeof echo) < 0)
         return;
 }

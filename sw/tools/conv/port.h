@@ -14,10 +14,10 @@ typedef wchar_t argchar;
 typedef char argchar;
 #endif
 
-// What an open reached: a device (or anything else that opening for writing can't empty), a
-// device reached through what looks like a file's name, a directory, a disk or a partition
-// (whose data a bit map would overwrite), something that can't be told, a pipe or FIFO, or a
-// regular file; the last two known by their volume and their index there.
+// What an open reached: a device (or anything that opening for writing can't empty), a device
+// reached through a file's name, a directory, a disk or partition (whose data a bit map would
+// overwrite), what can't be told, a pipe or FIFO, or a regular file; the last two known by
+// their volume and their index there.
 enum { DEVICE, DEVICE_NAME, DIRECTORY, DISK, OTHER, PIPE, REGULAR };
 struct place {
     int kind;
@@ -27,14 +27,12 @@ struct place {
 // Makes the standard descriptors and streams safe to write to, whatever the caller left them.
 void startup();
 
-// Opens the word list for reading, and the bit map for reading and writing (a FIFO or a device
-// for writing only), created where missing and never truncated; both in binary. They return a
-// descriptor, or -1 with errno set.
+// Open the word list for reading, and the bit map for reading and writing (a FIFO or a device
+// for writing only), created where missing and never truncated; both in binary: -1, errno set.
 int openlist(const argchar *name);
 int openmap(const argchar *name);
 
-// Tells what fd, opened by name or inherited (name null), reached; false, with errno set,
-// where that can't be told.
+// Tells what fd, opened by name or inherited (null), reached; false, errno set, where it can't.
 bool identify(int fd, const argchar *name, struct place *p);
 
 // Locks the bit map fd for this run; false where another run holds it.

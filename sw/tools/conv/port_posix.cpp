@@ -31,9 +31,8 @@ int openlist(const char *name)
     return open(name, O_RDONLY);
 }
 
-// A FIFO or a device is opened for writing only, as the shell's > does: opened for reading
-// too, a FIFO wouldn't wait for its reader, and its bit lines would be lost. The look at the
-// path chooses no more than that: the run decides on what the open reached.
+// A FIFO or a device is opened for writing only, as the shell's > does: opened for reading too,
+// a FIFO wouldn't wait for its reader and would lose the bit lines. The path chooses no more.
 int openmap(const char *name)
 {
     struct stat st;
@@ -57,8 +56,7 @@ bool identify(int fd, const char *, struct place *p)
     return true;
 }
 
-// A record lock over the whole file. A file system without locks leaves the bit map as
-// unguarded as it was.
+// A record lock over the whole file; a file system without locks leaves the bit map unguarded.
 bool lockmap(int fd)
 {
     struct flock lock = {};

@@ -9,8 +9,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
-// The C runtime starts standard error in text mode, which would end every message in CR LF.
-// Descriptors 0 to 2 need nothing: it keeps them reserved even when the caller gave no handle.
+// Standard error starts in text mode, with CR LF line ends; the C runtime reserves 0 to 2 itself.
 void startup()
 {
     _setmode(2, _O_BINARY);
@@ -37,26 +36,19 @@ int openmap(const wchar_t *name)
     return fd;
 }
 
-// Whether a path is in the device namespace (\\.\COM10, //./NUL, or NT's own \??\NUL) or
-// literal (\\?\...).
-static bool devicepath(const wchar_t *name)
-{
-    if (name[0] == '\\' && name[1] == '?' && name[2] == '?' && name[3] == '\\')
-        return true;
-    return (name[0] == '\\' || name[0] == '/') && (name[1] == '\\' || name[1] == '/') &&
-           (name[2] == '.' || name[2] == '?') && (name[3] == '\\' || name[3] == '/');
-}
-
 // Windows takes a reserved name such as AUX, NUL or COM1 for its device wherever it stands in a
 // path (aux.txt, fuses\aux, C:nul, nul:x): a user who writes one there means a file. A device is
 // meant only by its bare name (NUL, com1:) or by a path where Windows translates no reserved
-// name: one in the device namespace or a literal one.
+// name: one in the device namespace (\\.\COM10, //./NUL, NT's own \??\NUL) or a literal one.
 static bool devicename(const wchar_t *name)
 {
-    if (devicepath(name))
+    if (name[0] == '\\' && name[1] == '?' && name[2] == '?' && name[3] == '\\')
         return true;
-    static const wchar_t *const names[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$",
-                                           L"COM#", L"LPT#"};
+    if ((name[0] == '\\' || name[0] == '/') && (name[1] == '\\' || name[1] == '/') &&
+        (name[2] == '.' || name[2] == '?') && (name[3] == '\\' || name[3] == '/'))
+        return true;
+    const wchar_t *const names[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$",
+                                    L"COM#", L"LPT#"};
     size_t n = wcslen(name);
     if (n > 0 && name[n - 1] == ':')
         n--;
