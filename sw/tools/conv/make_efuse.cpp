@@ -49,7 +49,7 @@ enum { WORDS = 32, BITS = 32, LINE = BITS + 1 };
 // stream's machinery would cost more than the conversion. Its end, or a read that fails, ends
 // it for good: a terminal isn't asked twice, and a failed read is never taken for the end.
 struct reader {
-    int fd = -1;
+    int fd;
     int size = 0, next = 0;
     bool ended = false;
     int error = 0;       // the failed read's
@@ -77,7 +77,7 @@ static int nextbyte(struct reader *r)
 // Reads the file again from its start; false, with errno set, where it can't.
 static bool restart(struct reader *r)
 {
-    r->size = r->next = 0;
+    r->next = r->size;  // the block is spent
     r->ended = false;
     return lseek(r->fd, 0, SEEK_SET) == 0;
 }
