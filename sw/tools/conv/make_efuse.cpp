@@ -293,7 +293,7 @@ int main(int argc, argchar *argv[])
     // echo line of every word and before any report.
     char bitmap[WORDS * LINE];
     uint32_t data;
-    int i = 0, status = 1, why = 0;
+    int i = 0, status, why;
     // After the last word the run reads no further, but for text glued to it, which fails.
     while ((i < WORDS || infile.glued) && (status = readword(&infile, &data, &why)) == 1)
         convert(data, bitmap + LINE * i++);
